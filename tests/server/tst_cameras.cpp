@@ -25,6 +25,9 @@ private Q_SLOTS:
     void settings_data();
     void settings();
     void whatAChangeLacksStays();
+    void passwordsStayWithTheirHost_data();
+    void passwordsStayWithTheirHost();
+    void addressesAreNotRepeated();
     void openTalkOutlivesItsRecord();
     void backEndsReportChanges();
     void changeThatCannotBeReadIsRefused();
@@ -71,6 +74,13 @@ int changes(ServerHarness& harness)
         std::count_if(harness.events.begin(), harness.events.end(), [](const auto& event) {
             return event.name == Words::CamerasChanged && event.payload.isEmpty();
         }));
+}
+
+/** Adds a camera to a server without any, and gives the answer to the request of a talk to it. */
+ServerReply talkToTheFirst(ServerHarness& harness)
+{
+    harness.ask("AddCamera", camera("Gate"));
+    return harness.ask("StartTalk", QVariantMap{{"camId", "1"}});
 }
 
 } // namespace
@@ -156,8 +166,7 @@ void TestCameras::refusals()
 void TestCameras::areTalkedTo()
 {
     ServerHarness harness;
-    harness.ask("AddCamera", camera("Gate"));
-    const ServerReply reply = harness.ask("StartTalk", QVariantMap{{"camId", "1"}});
+    const ServerReply reply = talkToTheFirst(harness);
     QCOMPARE(reply.returnCode, ReturnCode::success);
     QCOMPARE(reply.result.toMap()["camId"], QVariant("1"));
     QCOMPARE(harness.simulated.recordings->talks.size(), 1);
@@ -166,12 +175,11 @@ void TestCameras::areTalkedTo()
 void TestCameras::latestRecordingsAreKnown()
 {
     ServerHarness harness;
-    harness.ask("AddCamera", camera("Gate"));
     QStringList& talks = harness.simulated.recordings->talks;
     for (int i = 0; i < 1000; ++i) {
         talks.append(QString::number(i));
     }
-    harness.ask("StartTalk", QVariantMap{{"camId", "1"}});
+    talkToTheFirst(harness);
     QCOMPARE(talks.size(), 1000);
     QCOMPARE(talks.front(), QString("1"));
     QVERIFY2(QFile::exists(talks.back()), qPrintable(talks.back()));
@@ -358,6 +366,11 @@ void TestCameras::whatAChangeLacksStays()
     QCOMPARE(devices->records[0].username, QString("anna"));
     QCOMPARE(devices->records[0].password, QString("secret"));
     QCOMPARE(devices->records[0].settings.dscp, 10);
+    harness.ask("UpdateCamera", QVariantMap{{"camId", "1"}, {"username", "berta"}, {"camName", QVariant()}});
+    QCOMPARE(devices->records[0].name, QString("Dock"));
+    QCOMPARE(devices->records[0].kind, QString("awkward"));
+    QCOMPARE(devices->records[0].address, QString("10.0.0.9"));
+    QCOMPARE(devices->records[0].username, QString("berta"));
     QVariantMap change = withId(camera("Dock", "awkward"), "1");
     change["password"] = "";
     change["camSettings"] = QVariantMap{{"dscp", 0}};
@@ -367,11 +380,71 @@ void TestCameras::whatAChangeLacksStays()
     QCOMPARE(devices->records[0].settings.packetTime, 40);
 }
 
-void TestCameras::openTalkOutlivesItsRecord()
+void TestCameras::passwordsStayWithTheirHost_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QVariantMap>("change");
+    QTest::addColumn<QString>("password");
+    const auto row = [](const char* name, const char* before, const QVariantMap& change,
+                        const QString& password) { QTest::newRow(name) << before << change << password; };
+    const auto address = [](const char* text) { return QVariantMap{{"camAddress", text}}; };
+    row("the same", "10.0.0.9", address("10.0.0.9"), "secret");
+    row("no address", "10.0.0.9", {{"camName", "Yard"}}, "secret");
+    row("another address", "10.0.0.9", address("10.0.0.90"), "");
+    row("a name", "10.0.0.9", address("gate.example"), "");
+    row("from a name", "gate.example", address("10.0.0.9"), "");
+    row("another name", "gate.example", address("gate.example.org"), "");
+    row("the name in capitals", "gate.example", address("Gate.Example"), "secret");
+    row("another form of an address", "fe80::1", address("FE80:0::1"), "secret");
+    row("a stream of the host", "10.0.0.9", address("rtsp://10.0.0.9:8554/talk"), "secret");
+    row("another stream", "rtsp://gate.example/1", address("rtsps://gate.example:322/2"), "secret");
+    row("a stream of another host", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.8/1"), "");
+    row("a host behind a user", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.9@10.0.0.8/1"), "");
+    row("with a login", "rtsp://10.0.0.9/1", address("rtsp://berta:new@10.0.0.8/1"), "new");
+    row("with a password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "new"}}, "new");
+    row("with the same password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "secret"}}, "secret");
+}
+
+void TestCameras::passwordsStayWithTheirHost()
+{
+    QFETCH(QString, before);
+    QFETCH(QVariantMap, change);
+    QFETCH(QString, password);
+    const auto devices = std::make_shared<AwkwardDevices>();
+    ServerConfig config;
+    config.devices = devices->kinds();
+    ServerHarness harness(config);
+    QVariantMap record = camera("Gate", "awkward", before);
+    record["username"] = "anna";
+    record["password"] = "secret";
+    harness.ask("AddCamera", record);
+    const ServerReply reply = harness.ask("UpdateCamera", withId(change, "1"));
+    QVERIFY2(reply.returnCode == ReturnCode::success, qPrintable(reply.errorText));
+    QCOMPARE(devices->records[0].password, password);
+}
+
+void TestCameras::addressesAreNotRepeated()
 {
     ServerHarness harness;
     harness.ask("AddCamera", camera("Gate"));
-    const QVariant token = harness.ask("StartTalk", QVariantMap{{"camId", "1"}}).result.toMap()["talkToken"];
+    for (const char* address : {"anna:s3cret@10.0.0.9", "anna:s3cret%4010.0.0.9", "rtsp:anna:s3cret@10.0.0.9",
+                                "s3cret and more", "http://anna:s3cret@10.0.0.9/"}) {
+        QVariantMap device = ServerHarness::device("Hall", address);
+        for (const ServerReply& reply :
+             {harness.ask("AddCamera", camera("Dock", "simulated", address)),
+              harness.ask("UpdateCamera", withId(camera("Gate", "simulated", address), "1")),
+              harness.ask("AddIPAudio", device)}) {
+            QCOMPARE(reply.returnCode, ReturnCode::badAddress);
+            QVERIFY2(reply.errorText.contains("address") && !reply.errorText.contains("s3cret"),
+                     qPrintable(reply.errorText));
+        }
+    }
+}
+
+void TestCameras::openTalkOutlivesItsRecord()
+{
+    ServerHarness harness;
+    const QVariant token = talkToTheFirst(harness).result.toMap()["talkToken"];
     harness.ask("DeleteCamera", "1");
     QCOMPARE(harness.ask("StopTalk", QVariantMap{{"talkToken", token}}).returnCode, ReturnCode::success);
 }
@@ -436,8 +509,8 @@ void TestCameras::changeThatCannotBeCommittedIsRefused()
     ServerHarness harness(config);
     QCOMPARE(harness.ask("UpdateCamera", withId(camera("Gate"), "1")).returnCode, ReturnCode::storageFailed);
     runSql(file, {"DROP TRIGGER promise"});
-    const QVariantMap kept = camera("Gate", "pigeon");
-    QCOMPARE(harness.ask("UpdateCamera", withId(kept, "1")).result, QVariant(answered(kept, "1")));
+    const QVariantMap kept = withId(camera("Gate", "pigeon"), "1");
+    QCOMPARE(harness.ask("UpdateCamera", kept).result, QVariant(answered(kept, "1")));
 }
 
 namespace {
