@@ -429,7 +429,7 @@ void TestCameras::addressesAreNotRepeated()
     ServerHarness harness;
     harness.ask("AddCamera", camera("Gate"));
     for (const char* address : {"anna:s3cret@10.0.0.9", "anna:s3cret%4010.0.0.9", "rtsp:anna:s3cret@10.0.0.9",
-                                "s3cret and more", "http://anna:s3cret@10.0.0.9/"}) {
+                                "s3cret and more", "ftp://anna:s3cret@10.0.0.9/"}) {
         QVariantMap device = ServerHarness::device("Hall", address);
         for (const ServerReply& reply :
              {harness.ask("AddCamera", camera("Dock", "simulated", address)),
