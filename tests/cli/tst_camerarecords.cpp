@@ -5,6 +5,7 @@
 #include "tests/server/onvif/TestCamera.h"
 #endif
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void testsACameraThatIsSilent();
     void testsARealCamera();
     void asksByTheServer();
+    void talksByAddress();
+    void talksThatAreNotOpened_data();
+    void talksThatAreNotOpened();
 
 private:
     ProgramRun run(const QStringList& arguments)
@@ -216,6 +220,61 @@ void TestCameraRecords::asksByTheServer()
     const ProgramRun nobody = run({"cameras", "ask", "Garden"});
     QCOMPARE(nobody.status, 4);
     QVERIFY(nobody.err.contains("Garden"));
+}
+
+void TestCameraRecords::talksByAddress()
+{
+#ifdef TEST_CAMERA
+    TestCamera camera({"--user", "anna", "--password", secret, "--jitter", "20"});
+    const ProgramRun result =
+        ProgramRun::of("voicedesk", m_folder->path(),
+                       {"talk", "--camera", camera.address(), "--camera-user", "anna", "--packet-time", "40",
+                        "--source", ANNOUNCEMENT_WAV, "--seconds", "1", "--output", "out", "--json"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QVERIFY(result.err.contains("Talking to " + camera.address()));
+    QVERIFY(objectOf(result)["packetsReceived"].toInt() > 5);
+    QVERIFY(!camera.waitFor("closed 1").isEmpty());
+    QCOMPARE(camera.count("teardown"), 1);
+    QVERIFY(camera.heard().size() > 4000);
+    QVERIFY(!QFile::exists(m_folder->filePath("records.sqlite")));
+    QVERIFY(!result.err.contains(secret) && !result.out.contains(secret));
+#else
+    QSKIP("Needs gst-rtsp-server.");
+#endif
+}
+
+void TestCameraRecords::talksThatAreNotOpened_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("nobody listens") << QStringList{"--camera", "rtsp://127.0.0.1:1/talk"} << 4 << "202";
+    QTest::newRow("nobody listens at the service") << QStringList{"--camera", "127.0.0.1:1"} << 4 << "202";
+    QTest::newRow("a password") << QStringList{"--camera", "rtsp://anna:geheim@127.0.0.1:1/"} << 1
+                                << "--camera-user";
+    QTest::newRow("another scheme") << QStringList{"--camera", "ftp://127.0.0.1/"} << 4 << "413";
+    QTest::newRow("another server") << QStringList{"--camera", "rtsp://127.0.0.1:1/", "--server",
+                                                   "ws://127.0.0.1:1"}
+                                    << 1 << "without --server";
+    QTest::newRow("records") << QStringList{"--camera", "rtsp://127.0.0.1:1/", "--data", "data"} << 1
+                             << "without --data";
+    QTest::newRow("a setting of a record")
+        << QStringList{"--camera", "camera-1", "--transport", "udp"} << 1 << "settings";
+    QTest::newRow("a setting") << QStringList{"--camera", "rtsp://127.0.0.1:1/", "--packet-time", "7"} << 4
+                               << "packetTime";
+}
+
+void TestCameraRecords::talksThatAreNotOpened()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, words);
+    const ProgramRun result =
+        ProgramRun::of("voicedesk", m_folder->path(),
+                       QStringList{"talk", "--source", ANNOUNCEMENT_WAV, "--output", "out"} + arguments);
+    QVERIFY2(result.err.contains(words), qPrintable(result.err));
+    QCOMPARE(result.status, status);
+    QVERIFY(!result.err.contains("geheim"));
 }
 
 QTEST_GUILESS_MAIN(TestCameraRecords)
