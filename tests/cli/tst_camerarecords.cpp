@@ -1,0 +1,281 @@
+// Commands that list, add, change, delete and test cameras, with a server inside the program.
+
+#include "tests/support/ProgramRun.h"
+#ifdef TEST_CAMERA
+#include "tests/server/onvif/TestCamera.h"
+#endif
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr char secret[] = "not for the screen";
+
+} // namespace
+
+class TestCameraRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void fromAdditionToDeletion();
+    void updateChangesWhatIsNamed();
+    void settings();
+    void refusals_data();
+    void refusals();
+    void loginOfACamera();
+    void testsASimulatedCamera();
+    void testsACameraThatIsSilent();
+    void testsARealCamera();
+    void asksByTheServer();
+    void talksByAddress();
+    void talksThatAreNotOpened_data();
+    void talksThatAreNotOpened();
+
+private:
+    ProgramRun run(const QStringList& arguments)
+    {
+        return ProgramRun::of("voicedesk", m_folder->path(),
+                              arguments + QStringList{"--data", "data", "--simulate"});
+    }
+    QJsonObject camera(int row) { return run({"cameras", "list", "--json"}).json()[row].toObject(); }
+    static QJsonObject objectOf(const ProgramRun& result)
+    {
+        return QJsonDocument::fromJson(result.out.toUtf8()).object();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestCameraRecords::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    qputenv("VOICEDESK_CAMERA_SECRET", secret);
+}
+
+void TestCameraRecords::fromAdditionToDeletion()
+{
+    ProgramRun result = run({"cameras", "add", "Yard", "10.0.0.9", "--kind", "simulated"});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out, QString("added camera 1\n"));
+    QCOMPARE(objectOf(run({"cameras", "add", "Gate", "10.0.0.8", "--kind", "simulated", "--json"})),
+             (QJsonObject{{"id", "2"}}));
+    QCOMPARE(camera(3), (QJsonObject{{"id", "1"},
+                                     {"name", "Yard"},
+                                     {"kind", "simulated"},
+                                     {"address", "10.0.0.9"},
+                                     {"user", ""},
+                                     {"online", true}}));
+    QCOMPARE(run({"cameras", "update", "Yard", "Court", "10.0.0.7"}).out, QString("updated camera 1\n"));
+    QCOMPARE(camera(3)["name"], QJsonValue("Court"));
+    QCOMPARE(camera(3)["address"], QJsonValue("10.0.0.7"));
+    QCOMPARE(run({"cameras", "delete", "Court"}).out, QString("deleted camera 1\n"));
+    QCOMPARE(camera(3)["name"], QJsonValue("Gate"));
+    result = run({"cameras", "delete", "Court"});
+    QCOMPARE(result.status, 4);
+    QVERIFY(result.err.contains("Court"));
+}
+
+void TestCameraRecords::updateChangesWhatIsNamed()
+{
+    run({"cameras", "add", "Yard", "10.0.0.9", "--kind", "simulated", "--camera-user", "anna",
+         "--packet-time", "40"});
+    QCOMPARE(camera(3)["user"], QJsonValue("anna"));
+    QCOMPARE(run({"cameras", "update", "1", "--address", "10.0.0.7"}).status, 0);
+    QCOMPARE(camera(3)["name"], QJsonValue("Yard"));
+    QCOMPARE(camera(3)["address"], QJsonValue("10.0.0.7"));
+    QCOMPARE(camera(3)["user"], QJsonValue("anna"));
+    QCOMPARE(camera(3)["kind"], QJsonValue("simulated"));
+    QCOMPARE(run({"cameras", "update", "Yard", "--no-login"}).status, 0);
+    QCOMPARE(camera(3)["user"], QJsonValue(""));
+    QCOMPARE(camera(3)["address"], QJsonValue("10.0.0.7"));
+}
+
+void TestCameraRecords::settings()
+{
+    const QStringList good{"--transport",       "udp", "--packet-time",   "80",  "--talk-codec",   "PCMA",
+                           "--readiness-delay", "300", "--even-pace",     "yes", "--half-duplex",  "yes",
+                           "--tcp-no-delay",    "no",  "--dscp",          "10",  "--open-timeout", "5000",
+                           "--certificate",     "any", "--several-talks", "yes"};
+    const ProgramRun result =
+        run(QStringList{"cameras", "add", "Yard", "10.0.0.9", "--kind", "simulated"} + good);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    const ProgramRun beyond = run({"cameras", "update", "1", "--packet-time", "30"});
+    QCOMPARE(beyond.status, 4); // the server knows which there are
+    QVERIFY(beyond.err.contains("packetTime"));
+    QCOMPARE(run({"cameras", "update", "1", "--talk-codec", ""}).status, 0);
+}
+
+void TestCameraRecords::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("words");
+    const QStringList add{"cameras", "add", "Yard", "10.0.0.9"};
+    QTest::newRow("a password") << QStringList{"cameras", "add", "Yard", "rtsp://anna:geheim@10.0.0.9/"}
+                                << "--camera-user";
+    QTest::newRow("a password in a change")
+        << QStringList{"cameras", "update", "1", "--address", "rtsp://anna:geheim@10.0.0.9/"}
+        << "--camera-user";
+    QTest::newRow("yes or no") << add + QStringList{"--even-pace", "maybe"} << "--even-pace takes yes or no";
+    QTest::newRow("a certificate") << add + QStringList{"--certificate", "mine"} << "--certificate takes any";
+    QTest::newRow("a number") << add + QStringList{"--dscp", "high"} << "high";
+    QTest::newRow("nothing to change") << QStringList{"cameras", "update", "1"} << "nothing is named";
+    QTest::newRow("login and none") << QStringList{"cameras",       "update", "1",
+                                                   "--camera-user", "anna",   "--no-login"}
+                                    << "exclude";
+    QTest::newRow("an address twice")
+        << QStringList{"cameras", "update", "1", "x", "10.0.0.1", "--address", "10.0.0.2"} << "twice";
+    QTest::newRow("a login to ask") << QStringList{"cameras", "ask", "rtsp://anna:geheim@10.0.0.9/"}
+                                    << "--camera-user";
+    QTest::newRow("an interface of the server")
+        << QStringList{"cameras", "find", "--interface", "lo"} << "--interface";
+}
+
+void TestCameraRecords::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, words);
+    const ProgramRun result = run(arguments);
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(words), qPrintable(result.err));
+    QVERIFY(!result.err.contains("geheim"));
+}
+
+void TestCameraRecords::loginOfACamera()
+{
+    qunsetenv("VOICEDESK_CAMERA_SECRET");
+    const ProgramRun result =
+        run({"cameras", "add", "Yard", "10.0.0.9", "--kind", "simulated", "--camera-user", "anna"});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains("VOICEDESK_CAMERA_SECRET"), qPrintable(result.err));
+    QCOMPARE(run({"cameras", "list", "--json"}).json().size(), 3);
+}
+
+void TestCameraRecords::testsASimulatedCamera()
+{
+    const ProgramRun result = run({"cameras", "test", "camera-1", "--json"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    const QJsonObject object = objectOf(result);
+    QCOMPARE(object["toneHeard"], QJsonValue("yes"));
+    QVERIFY(object["likeness"].toDouble() > 0.9);
+    QVERIFY(object["delayMs"].toDouble() > 400);
+    QVERIFY(object["delayMs"].toDouble() < 2000);
+    const ProgramRun offline = run({"cameras", "test", "Car park"});
+    QCOMPARE(offline.status, 4);
+    QVERIFY(offline.err.contains("offline"));
+    QCOMPARE(offline.out, QString());
+}
+
+void TestCameraRecords::testsACameraThatIsSilent()
+{
+    const ProgramRun result = run({"cameras", "test", "camera-2", "--json"}); // it listens
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(objectOf(result)["toneHeard"], QJsonValue("unknown"));
+    QCOMPARE(objectOf(result)["likeness"], QJsonValue());
+}
+
+void TestCameraRecords::testsARealCamera()
+{
+#ifdef TEST_CAMERA
+    TestCamera echo({"--user", "anna", "--password", secret, "--jitter", "20"});
+    QCOMPARE(run({"cameras", "add", "Echo", echo.address(), "--camera-user", "anna"}).status, 0);
+    const QJsonObject listed = camera(0);
+    QCOMPARE(listed["name"], QJsonValue("Echo"));
+    QCOMPARE(listed["online"], QJsonValue(true));
+    ProgramRun result = run({"cameras", "test", "Echo", "--json"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(objectOf(result)["toneHeard"], QJsonValue("yes"));
+    QVERIFY(objectOf(result)["likeness"].toDouble() > 0.8);
+    // Another one speaks all the time, and plays nothing of what it hears.
+    TestCamera speaks({"--voice", "tone"});
+    run({"cameras", "add", "Speaks", speaks.address()});
+    result = run({"cameras", "test", "Speaks"});
+    QCOMPARE(result.status, 10);
+    QVERIFY2(result.out.contains("but not the tone"), qPrintable(result.out));
+    TestCamera deaf({"--no-backchannel"});
+    run({"cameras", "add", "Deaf", deaf.address()});
+    result = run({"cameras", "test", "Deaf"});
+    QCOMPARE(result.status, 4);
+    QVERIFY2(result.err.contains("208"), qPrintable(result.err));
+#else
+    QSKIP("Needs gst-rtsp-server.");
+#endif
+}
+
+void TestCameraRecords::asksByTheServer()
+{
+    run({"cameras", "add", "Yard", "10.0.0.9", "--kind", "simulated"});
+    const ProgramRun result = run({"cameras", "ask", "Yard"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(result.line("plays talks"), QString("yes: PCMU/8000"));
+    const QJsonObject object = objectOf(run({"cameras", "ask", "1", "--json"}));
+    QCOMPARE(object["id"], QJsonValue("1"));
+    QCOMPARE(object["address"], QJsonValue("10.0.0.9"));
+    QCOMPARE(object["hears"], QJsonValue("yes"));
+    const ProgramRun nobody = run({"cameras", "ask", "Garden"});
+    QCOMPARE(nobody.status, 4);
+    QVERIFY(nobody.err.contains("Garden"));
+}
+
+void TestCameraRecords::talksByAddress()
+{
+#ifdef TEST_CAMERA
+    TestCamera camera({"--user", "anna", "--password", secret, "--jitter", "20"});
+    const ProgramRun result =
+        ProgramRun::of("voicedesk", m_folder->path(),
+                       {"talk", "--camera", camera.address(), "--camera-user", "anna", "--packet-time", "40",
+                        "--source", ANNOUNCEMENT_WAV, "--seconds", "1", "--output", "out", "--json"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QVERIFY(result.err.contains("Talking to " + camera.address()));
+    QVERIFY(objectOf(result)["packetsReceived"].toInt() > 5);
+    QVERIFY(!camera.waitFor("closed 1").isEmpty());
+    QCOMPARE(camera.count("teardown"), 1);
+    QVERIFY(camera.heard().size() > 4000);
+    QVERIFY(!QFile::exists(m_folder->filePath("records.sqlite")));
+    QVERIFY(!result.err.contains(secret) && !result.out.contains(secret));
+#else
+    QSKIP("Needs gst-rtsp-server.");
+#endif
+}
+
+void TestCameraRecords::talksThatAreNotOpened_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("nobody listens") << QStringList{"--camera", "rtsp://127.0.0.1:1/talk"} << 4 << "202";
+    QTest::newRow("nobody listens at the service") << QStringList{"--camera", "127.0.0.1:1"} << 4 << "202";
+    QTest::newRow("a password") << QStringList{"--camera", "rtsp://anna:geheim@127.0.0.1:1/"} << 1
+                                << "--camera-user";
+    QTest::newRow("another scheme") << QStringList{"--camera", "ftp://127.0.0.1/"} << 4 << "413";
+    QTest::newRow("another server") << QStringList{"--camera", "rtsp://127.0.0.1:1/", "--server",
+                                                   "ws://127.0.0.1:1"}
+                                    << 1 << "without --server";
+    QTest::newRow("records") << QStringList{"--camera", "rtsp://127.0.0.1:1/", "--data", "data"} << 1
+                             << "without --data";
+    QTest::newRow("a setting of a record")
+        << QStringList{"--camera", "camera-1", "--transport", "udp"} << 1 << "settings";
+    QTest::newRow("a setting") << QStringList{"--camera", "rtsp://127.0.0.1:1/", "--packet-time", "7"} << 4
+                               << "packetTime";
+}
+
+void TestCameraRecords::talksThatAreNotOpened()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, words);
+    const ProgramRun result =
+        ProgramRun::of("voicedesk", m_folder->path(),
+                       QStringList{"talk", "--source", ANNOUNCEMENT_WAV, "--output", "out"} + arguments);
+    QVERIFY2(result.err.contains(words), qPrintable(result.err));
+    QCOMPARE(result.status, status);
+    QVERIFY(!result.err.contains("geheim"));
+}
+
+QTEST_GUILESS_MAIN(TestCameraRecords)
+#include "tst_camerarecords.moc"
