@@ -407,6 +407,7 @@ void TestCameras::passwordsStayWithTheirHost_data()
     row("a host behind a user", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.9@10.0.0.8/1"), "");
     row("with a login", "rtsp://10.0.0.9/1", address("rtsp://berta:new@10.0.0.8/1"), "new");
     row("with a password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "new"}}, "new");
+    row("an undefined password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", QVariant()}}, "");
     row("with the same password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "secret"}}, "secret");
 }
 
