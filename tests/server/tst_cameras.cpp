@@ -406,6 +406,15 @@ void TestCameras::passwordsStayWithTheirHost_data()
     row("a stream of another host", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.8/1"), "");
     row("a host behind a user", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.9@10.0.0.8/1"), "");
     row("with a login", "rtsp://10.0.0.9/1", address("rtsp://berta:new@10.0.0.8/1"), "new");
+    row("the user in the address", "rtsp://10.0.0.9/1", address("rtsp://anna@10.0.0.9/1"), "secret");
+    row("the user, another stream", "rtsp://10.0.0.9/1", address("rtsp://anna@10.0.0.9:8554/2"), "secret");
+    row("the user at another host", "rtsp://10.0.0.9/1", address("rtsp://anna@10.0.0.8/1"), "");
+    row("another user in the address", "rtsp://10.0.0.9/1", address("rtsp://berta@10.0.0.9/1"), "");
+    row("no password in the address", "rtsp://10.0.0.9/1", address("rtsp://anna:@10.0.0.9/1"), "");
+    row("another password in the address", "rtsp://10.0.0.9/1", address("rtsp://anna:new@10.0.0.9/1"), "new");
+    row("a user beside the address", "rtsp://10.0.0.9/1", {{"username", "berta"}}, "secret");
+    row("a user in the address and a password", "10.0.0.9",
+        {{"camAddress", "rtsp://berta@10.0.0.9/1"}, {"password", "new"}}, "new");
     row("with a password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "new"}}, "new");
     row("an undefined password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", QVariant()}}, "");
     row("with the same password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "secret"}}, "secret");
