@@ -251,8 +251,14 @@ void TestCameraRecords::talksThatAreNotOpened_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("words");
-    QTest::newRow("nobody listens") << QStringList{"--camera", "rtsp://127.0.0.1:1/talk"} << 4 << "202";
-    QTest::newRow("nobody listens at the service") << QStringList{"--camera", "127.0.0.1:1"} << 4 << "202";
+#ifdef HAS_ONVIF
+    const char* unreachable = "202";
+#else
+    const char* unreachable = "built without GStreamer";
+#endif
+    QTest::newRow("nobody listens") << QStringList{"--camera", "rtsp://127.0.0.1:1/talk"} << 4 << unreachable;
+    QTest::newRow("nobody listens at the service")
+        << QStringList{"--camera", "127.0.0.1:1"} << 4 << unreachable;
     QTest::newRow("a password") << QStringList{"--camera", "rtsp://anna:geheim@127.0.0.1:1/"} << 1
                                 << "--camera-user";
     QTest::newRow("another scheme") << QStringList{"--camera", "ftp://127.0.0.1/"} << 4 << "413";

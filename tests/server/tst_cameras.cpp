@@ -38,6 +38,16 @@ private Q_SLOTS:
 
 namespace {
 
+/** Records in a folder, which outlive a server. */
+struct KeptData
+{
+    KeptData() { config.dataDirectory = folder.filePath("data"); }
+
+    QTemporaryDir folder;
+    ServerConfig config;
+    QString file() const { return config.dataDirectory + "/records.sqlite"; }
+};
+
 QVariantMap camera(const QString& name, const QString& kind = "simulated",
                    const QString& address = "10.0.0.9")
 {
@@ -187,32 +197,28 @@ void TestCameras::latestRecordingsAreKnown()
 
 void TestCameras::surviveARestart()
 {
-    const QTemporaryDir folder;
-    ServerConfig config;
-    config.dataDirectory = folder.filePath("data");
+    const KeptData data;
     {
-        ServerHarness harness(config);
+        ServerHarness harness(data.config);
         harness.ask("AddCamera", camera("Gate"));
     }
-    ServerHarness harness(config);
+    ServerHarness harness(data.config);
     QCOMPARE(harness.ask("GetCamera").result, QVariant(QVariantList{listed(camera("Gate"), "1")}));
     QCOMPARE(changes(harness), 0);
 }
 
 void TestCameras::ofAnUnknownKindAreKept()
 {
-    const QTemporaryDir folder;
-    ServerConfig config;
-    config.dataDirectory = folder.filePath("data");
+    const KeptData data;
     {
-        ServerHarness harness(config);
+        ServerHarness harness(data.config);
         harness.ask("AddCamera", camera("Gate"));
     }
     {
         SimulatedConfig none;
         none.hasCameras = false;
         none.cameras = defaultCameras();
-        ServerHarness harness(config, none);
+        ServerHarness harness(data.config, none);
         QCOMPARE(harness.ask("GetCamera").result, QVariant(QVariantList{listed(camera("Gate"), "1", false)}));
         QCOMPARE(harness.ask("StartTalk", QVariantMap{{"camId", "1"}}).returnCode, ReturnCode::cameraOffline);
         QCOMPARE(harness.ask("StartTalk", QVariantMap{{"camId", "camera-1"}}).returnCode,
@@ -224,7 +230,7 @@ void TestCameras::ofAnUnknownKindAreKept()
         QCOMPARE(harness.ask("UpdateCamera", withId(camera("Yard", "pigeon"), "1")).returnCode,
                  ReturnCode::badCameraKind);
     }
-    ServerHarness harness(config);
+    ServerHarness harness(data.config);
     QCOMPARE(harness.ask("GetCamera").result, QVariant(QVariantList{listed(camera("Yard"), "1")}));
 }
 
@@ -406,6 +412,15 @@ void TestCameras::passwordsStayWithTheirHost_data()
     row("a stream of another host", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.8/1"), "");
     row("a host behind a user", "rtsp://10.0.0.9/1", address("rtsp://10.0.0.9@10.0.0.8/1"), "");
     row("with a login", "rtsp://10.0.0.9/1", address("rtsp://berta:new@10.0.0.8/1"), "new");
+    row("the user in the address", "rtsp://10.0.0.9/1", address("rtsp://anna@10.0.0.9/1"), "secret");
+    row("the user, another stream", "rtsp://10.0.0.9/1", address("rtsp://anna@10.0.0.9:8554/2"), "secret");
+    row("the user at another host", "rtsp://10.0.0.9/1", address("rtsp://anna@10.0.0.8/1"), "");
+    row("another user in the address", "rtsp://10.0.0.9/1", address("rtsp://berta@10.0.0.9/1"), "");
+    row("no password in the address", "rtsp://10.0.0.9/1", address("rtsp://anna:@10.0.0.9/1"), "");
+    row("another password in the address", "rtsp://10.0.0.9/1", address("rtsp://anna:new@10.0.0.9/1"), "new");
+    row("a user beside the address", "rtsp://10.0.0.9/1", {{"username", "berta"}}, "secret");
+    row("a user in the address and a password", "10.0.0.9",
+        {{"camAddress", "rtsp://berta@10.0.0.9/1"}, {"password", "new"}}, "new");
     row("with a password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "new"}}, "new");
     row("an undefined password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", QVariant()}}, "");
     row("with the same password", "10.0.0.9", {{"camAddress", "10.0.0.8"}, {"password", "secret"}}, "secret");
@@ -474,15 +489,12 @@ void TestCameras::backEndsReportChanges()
 // The back ends would go on with what was before.
 void TestCameras::changeThatCannotBeReadIsRefused()
 {
-    const QTemporaryDir folder;
-    ServerConfig config;
-    config.dataDirectory = folder.filePath("data");
-    const QString file = config.dataDirectory + "/records.sqlite";
-    ServerHarness harness(config);
+    const KeptData data;
+    ServerHarness harness(data.config);
     harness.ask("AddCamera", camera("Gate"));
     const int reported = changes(harness);
     // A table in which one name can be stored, but not read.
-    runSql(file,
+    runSql(data.file(),
            {"ALTER TABLE cameras RENAME TO kept",
             "CREATE VIEW cameras AS SELECT id, name, kind, CASE name WHEN 'Dock' THEN "
             "abs(-9223372036854775808) ELSE address END AS address, username, password, settings FROM kept",
@@ -492,7 +504,7 @@ void TestCameras::changeThatCannotBeReadIsRefused()
     QCOMPARE(harness.ask("AddCamera", camera("Dock")).returnCode, ReturnCode::storageFailed);
     QCOMPARE(harness.ask("GetCamera").result, QVariant(QVariantList{listed(camera("Gate"), "1")}));
     QCOMPARE(changes(harness), reported);
-    runSql(file, {"DROP VIEW cameras", "ALTER TABLE kept RENAME TO cameras"});
+    runSql(data.file(), {"DROP VIEW cameras", "ALTER TABLE kept RENAME TO cameras"});
     QCOMPARE(harness.ask("AddCamera", camera("Hall")).result, QVariant(answered(camera("Hall"), "2")));
     QCOMPARE(harness.ask("GetCamera").result,
              QVariant(QVariantList{listed(camera("Gate"), "1"), listed(camera("Hall"), "2")}));
@@ -501,20 +513,17 @@ void TestCameras::changeThatCannotBeReadIsRefused()
 // The camera keeps the kind that it has, which only one of this kind may have.
 void TestCameras::changeThatCannotBeCommittedIsRefused()
 {
-    const QTemporaryDir folder;
-    ServerConfig config;
-    config.dataDirectory = folder.filePath("data");
-    const QString file = config.dataDirectory + "/records.sqlite";
+    const KeptData data;
     {
-        const RecordingServer server(config);
+        const RecordingServer server(data.config);
     }
-    runSql(file,
+    runSql(data.file(),
            {"INSERT INTO cameras (name, kind, address) VALUES ('Gate', 'pigeon', '::')",
             "CREATE TABLE promises (kept INTEGER REFERENCES groups(id) DEFERRABLE INITIALLY DEFERRED)",
             "CREATE TRIGGER promise AFTER UPDATE ON cameras BEGIN INSERT INTO promises VALUES (1); END"});
-    ServerHarness harness(config);
+    ServerHarness harness(data.config);
     QCOMPARE(harness.ask("UpdateCamera", withId(camera("Gate"), "1")).returnCode, ReturnCode::storageFailed);
-    runSql(file, {"DROP TRIGGER promise"});
+    runSql(data.file(), {"DROP TRIGGER promise"});
     const QVariantMap kept = withId(camera("Gate", "pigeon"), "1");
     QCOMPARE(harness.ask("UpdateCamera", kept).result, QVariant(answered(kept, "1")));
 }
@@ -531,16 +540,14 @@ void makeVersion2(const QString& file, const QStringList& more)
 
 void TestCameras::olderDatabaseGetsThem()
 {
-    const QTemporaryDir folder;
-    ServerConfig config;
-    config.dataDirectory = folder.filePath("data");
+    const KeptData data;
     {
-        ServerHarness harness(config);
+        ServerHarness harness(data.config);
         harness.addDevice("Hall");
     }
-    makeVersion2(config.dataDirectory + "/records.sqlite", {});
+    makeVersion2(data.file(), {});
     for (int start = 0; start < 2; ++start) {
-        ServerHarness harness(config);
+        ServerHarness harness(data.config);
         QVERIFY2(harness.server->isOpen(), qPrintable(harness.server->errorString()));
         const QVariantList devices = harness.ask("RetrieveIPAudioModel").result.toList();
         QCOMPARE(devices.size(), 1);
@@ -556,23 +563,20 @@ void TestCameras::olderDatabaseGetsThem()
 
 void TestCameras::foreignTableIsLeftAlone()
 {
-    const QTemporaryDir folder;
-    ServerConfig config;
-    config.dataDirectory = folder.filePath("data");
-    const QString file = config.dataDirectory + "/records.sqlite";
+    const KeptData data;
     {
-        const RecordingServer server(config);
+        const RecordingServer server(data.config);
     }
-    makeVersion2(file, {"CREATE TABLE cameras (lens TEXT)", "INSERT INTO cameras VALUES ('50 mm')"});
+    makeVersion2(data.file(), {"CREATE TABLE cameras (lens TEXT)", "INSERT INTO cameras VALUES ('50 mm')"});
     for (int start = 0; start < 2; ++start) {
-        ServerHarness harness(config);
+        ServerHarness harness(data.config);
         QVERIFY(!harness.server->isOpen());
         QVERIFY2(harness.server->errorString().contains("cameras"),
                  qPrintable(harness.server->errorString()));
         QCOMPARE(harness.ask("GetCamera").returnCode, ReturnCode::storageFailed);
     }
-    runSql(file, {"UPDATE cameras SET lens = '85 mm' WHERE lens = '50 mm'", "DROP TABLE cameras"});
-    const RecordingServer server(config);
+    runSql(data.file(), {"UPDATE cameras SET lens = '85 mm' WHERE lens = '50 mm'", "DROP TABLE cameras"});
+    const RecordingServer server(data.config);
     QVERIFY2(server.isOpen(), qPrintable(server.errorString()));
 }
 
